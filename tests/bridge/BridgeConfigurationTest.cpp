@@ -1,6 +1,7 @@
 #include "bridge/BridgeConfiguration.h"
-#include "platform/Json.h"
 #include "contract/MCPServerError.h"
+#include "platform/Json.h"
+#include "tests/support/ToolCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,53 +24,13 @@ bool isAccepted(const std::string& text) {
 }
 
 TEST(BridgeConfiguration, OnlyPlainLoopbackAddressesAreAccepted) {
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"http://127.0.0.1:8765", true},
-      {"http://[::1]:8765/some/path", true},
-      {"http://127.0.0.1:08765//a%2Fb;c=~!$&'()*+,:@", true},
-      {"http://127.0.0.1:8765/%2", false},
-      {"http://127.0.0.1:8765/%zz", false},
-      {"http://127.0.0.1:8765/a b", false},
-      {"http://127.0.0.1:8765/\u00e9", false},
-      {"http://127.0.0.1:8765x", false},
-      {"http://127.0.0.1:+8765", false},
-      {"http://127.0.0.1", false},
-      {"http:/127.0.0.1:8765", false},
-      {"http://127.0.0.1:1024/", true},
-      {"http://127.0.0.1:65535/", true},
-      {"http://127.0.0.1:1023/", false},
-      {"http://127.0.0.1:65536/", false},
-      {"http://127.0.0.1:99999999999999999999/", false},
-      {"http://127.0.0.1/", false},
-      {"http://127.0.0.1:/", false},
-      {"http://:8765/", false},
-      {"http:8765", false},
-      {"//127.0.0.1:8765", false},
-      {"https://127.0.0.1:8765", false},
-      {"HTTP://127.0.0.1:8765", false},
-      {"http://localhost:8765", false},
-      {"http://127.0.0.1.:8765", false},
-      {"http://127.1:8765", false},
-      {"http://2130706433:8765", false},
-      {"http://0x7f.0.0.1:8765", false},
-      {"http://127.0.0.1%00:8765", false},
-      {"http://127.0.0.%31:8765", false},
-      {"http://[0:0:0:0:0:0:0:1]:8765", false},
-      {"http://[::ffff:127.0.0.1]:8765", false},
-      {"http://::1:8765", false},
-      {"http://user@127.0.0.1:8765", false},
-      {"http://user:secret@127.0.0.1:8765", false},
-      {"http://@127.0.0.1:8765", false},
-      {"http://127.0.0.1:8765@evil.example:80", false},
-      {"http://127.0.0.1:8765?", false},
-      {"http://127.0.0.1:8765/?q=1", false},
-      {"http://127.0.0.1:8765/#", false},
-      {" http://127.0.0.1:8765", false},
-      {"http://127.0.0.1:8765/\r\nX: y", false},
-      {"", false}};
-  for (const auto& [url, expected] : cases) {
-    EXPECT_EQ(isAccepted(compactJson({{"bridgeUrl", url}, {"authToken", kToken}})), expected)
-        << url;
+  const Json addresses = testData("addresses.json");
+  for (const auto& [verdict, urls] : addresses.items()) {
+    for (const Json& url : urls) {
+      EXPECT_EQ(isAccepted(compactJson({{"bridgeUrl", url}, {"authToken", kToken}})),
+                verdict == "accepted")
+          << url;
+    }
   }
 }
 
